@@ -54,15 +54,23 @@ int32_t RoundToInt(long double X) {
     return static_cast<int32_t>(std::nearbyintl(X));
 }
 
-int32_t RoundDiv(int32_t A, int32_t B) { return RoundDivT<int32_t, int64_t>(A, B); }
-int64_t RoundDiv64(int64_t A, int64_t B) { return RoundDivT<int64_t, __int128>(A, B); }
+int32_t RoundDiv(int32_t A, int32_t B) {
+    return RoundDivT<int32_t, int64_t>(A, B);
+}
+int64_t RoundDiv64(int64_t A, int64_t B) {
+    return RoundDivT<int64_t, __int128>(A, B);
+}
 
 uint64_t RoundDivU64(uint64_t A, uint64_t B) {
     return static_cast<uint64_t>((static_cast<unsigned __int128>(A) + B / 2) / B);
 }
 
-int32_t DivAway(int32_t A, int32_t B) { return DivAwayT<int32_t, int64_t>(A, B); }
-int64_t DivAway64(int64_t A, int64_t B) { return DivAwayT<int64_t, __int128>(A, B); }
+int32_t DivAway(int32_t A, int32_t B) {
+    return DivAwayT<int32_t, int64_t>(A, B);
+}
+int64_t DivAway64(int64_t A, int64_t B) {
+    return DivAwayT<int64_t, __int128>(A, B);
+}
 
 int32_t RandomDiv(int32_t A, int32_t B) {
     const int64_t R = Random(static_cast<uint32_t>(B));
@@ -81,7 +89,9 @@ int32_t RandomM(uint32_t A) {
     return static_cast<int32_t>(R - int64_t(A));
 }
 
-void RandomSeed(uint64_t Seed) { Generator().seed(Seed); }
+void RandomSeed(uint64_t Seed) {
+    Generator().seed(Seed);
+}
 
 int32_t Range(int32_t Min, int32_t Value, int32_t Max) {
     return Value < Min ? Min : Value > Max ? Max : Value;
@@ -117,7 +127,9 @@ bool SameData(const void* P1, const void* P2, size_t Size) noexcept {
     return Size == 0 || std::memcmp(P1, P2, Size) == 0;
 }
 
-bool SameRect(const void* P1, const void* P2) noexcept { return SameData(P1, P2, 16); }
+bool SameRect(const void* P1, const void* P2) noexcept {
+    return SameData(P1, P2, 16);
+}
 
 void FillLongs(uint32_t* P, size_t Count, uint32_t Value) noexcept {
     for (size_t i = 0; i < Count; ++i)
@@ -140,8 +152,12 @@ int32_t CalcShr(uint32_t N) noexcept {
     return static_cast<int32_t>(std::bit_width(N - 1));
 }
 
-bool AllocByExp(int64_t OldSize, int64_t& NewSize) noexcept { return AllocByExpT(OldSize, NewSize); }
-bool AllocByExp(int32_t OldSize, int32_t& NewSize) noexcept { return AllocByExpT(OldSize, NewSize); }
+bool AllocByExp(int64_t OldSize, int64_t& NewSize) noexcept {
+    return AllocByExpT(OldSize, NewSize);
+}
+bool AllocByExp(int32_t OldSize, int32_t& NewSize) noexcept {
+    return AllocByExpT(OldSize, NewSize);
+}
 
 bool FitSize(int32_t& W, int32_t& H, int32_t MaxW, int32_t MaxH) noexcept {
     if (W <= 0 || H <= 0)

@@ -90,4 +90,6 @@ bool FitSize(int32_t& W, int32_t& H, int32_t MaxW, int32_t MaxH) noexcept;
 bool FitSizeEx(int32_t& W, int32_t& H, int32_t MaxW, int32_t MaxH) noexcept;
 
 // (Bits + 7) >> 3 on unsigned 64-bit values.
-constexpr uint64_t BitsToBytes(uint64_t Bits) noexcept { return (Bits + 7) >> 3; }
+constexpr uint64_t BitsToBytes(uint64_t Bits) noexcept {
+    return (Bits + 7) >> 3;
+}

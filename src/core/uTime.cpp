@@ -25,7 +25,9 @@ int64_t MonotonicNanoseconds() {
 
 } // namespace
 
-void InitPerformanceCounter() { InitPerformanceCounter(&clock_getres); }
+void InitPerformanceCounter() {
+    InitPerformanceCounter(&clock_getres);
+}
 
 void InitPerformanceCounter(TClockResolutionQuery GetResolution) {
     timespec Resolution{};
@@ -42,7 +44,9 @@ int64_t PerformanceCounter() {
     return static_cast<int64_t>(GetTickCount());
 }
 
-uint32_t GetTickCount() { return static_cast<uint32_t>(MonotonicNanoseconds() / 1'000'000); }
+uint32_t GetTickCount() {
+    return static_cast<uint32_t>(MonotonicNanoseconds() / 1'000'000);
+}
 
 uint64_t ReadTimeStampCounter(uint64_t& Value) {
 #if defined(__x86_64__) || defined(__i386__)

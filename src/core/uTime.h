@@ -46,7 +46,9 @@ inline int64_t TimeDifference64(int64_t Later, int64_t Earlier) {
 }
 
 // Later - Earlier modulo 2^32, for millisecond tick counts.
-inline uint32_t TimeDifference(uint32_t Later, uint32_t Earlier) { return Later - Earlier; }
+inline uint32_t TimeDifference(uint32_t Later, uint32_t Earlier) {
+    return Later - Earlier;
+}
 
 // Stores the processor's time-stamp counter in Value and returns it; 0 where
 // the processor has none that user code may read.

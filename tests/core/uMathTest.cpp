@@ -18,9 +18,9 @@ TEST(RoundingDivisions, FollowTheirRules) {
         int64_t A, B, RoundDiv, DivAway;
     };
     const Case Cases[] = {
-        {7, 2, 4, 4},       {-7, 2, -4, -4},    {6, 2, 3, 3},   {25, 10, 3, 3},
-        {-25, 10, -3, -3},  {24, 10, 2, 3},     {-24, 10, -2, -3}, {0, 5, 0, 0},
-        {1, 3, 0, 1},       {-1, 3, 0, -1},     {5, 1, 5, 5},
+        {7, 2, 4, 4},      {-7, 2, -4, -4}, {6, 2, 3, 3},      {25, 10, 3, 3},
+        {-25, 10, -3, -3}, {24, 10, 2, 3},  {-24, 10, -2, -3}, {0, 5, 0, 0},
+        {1, 3, 0, 1},      {-1, 3, 0, -1},  {5, 1, 5, 5},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.A << " / " << C.B);
@@ -50,9 +50,16 @@ TEST(RoundToInt, RoundsHalfToEvenAndSaturates) {
         int32_t Expected;
     };
     const Case Cases[] = {
-        {2.5L, 2},          {3.5L, 4},          {-2.5L, -2},          {-3.5L, -4},
-        {0.49L, 0},         {2147483647.4L, MaxS4}, {1e30L, MaxS4}, {-1e30L, MinS4},
-        {-2147483648.0L, MinS4}, {2147483646.5L, 2147483646},
+        {2.5L, 2},
+        {3.5L, 4},
+        {-2.5L, -2},
+        {-3.5L, -4},
+        {0.49L, 0},
+        {2147483647.4L, MaxS4},
+        {1e30L, MaxS4},
+        {-1e30L, MinS4},
+        {-2147483648.0L, MinS4},
+        {2147483646.5L, 2147483646},
     };
     for (const Case& C : Cases)
         EXPECT_EQ(RoundToInt(C.X), C.Expected) << static_cast<double>(C.X);
@@ -61,7 +68,8 @@ TEST(RoundToInt, RoundsHalfToEvenAndSaturates) {
 
 TEST(CalcShr, IsTheCeilingOfTheBinaryLogarithm) {
     const std::pair<uint32_t, int32_t> Cases[] = {
-        {0, -1}, {1, 0}, {2, 1}, {3, 2}, {5, 3}, {8, 3}, {9, 4}, {0x80000000u, 31}, {0x80000001u, 32},
+        {0, -1},           {1, 0}, {2, 1}, {3, 2}, {5, 3}, {8, 3}, {9, 4}, {0x80000000u, 31},
+        {0x80000001u, 32},
     };
     for (auto [N, Expected] : Cases)
         EXPECT_EQ(CalcShr(N), Expected) << N;
@@ -74,8 +82,14 @@ TEST(AllocByExp, GrowsToPowersOfTwoAndReleasesOnZero) {
         int64_t NewAfter;
     };
     const Case Cases[] = {
-        {0, 5, true, 8},   {8, 9, true, 16},  {16, 0, true, 0},  {8, 8, false, 8},
-        {16, 5, false, 5}, {0, 0, false, 0},  {0, 1, true, 8},   {100, 1000, true, 1024},
+        {0, 5, true, 8},
+        {8, 9, true, 16},
+        {16, 0, true, 0},
+        {8, 8, false, 8},
+        {16, 5, false, 5},
+        {0, 0, false, 0},
+        {0, 1, true, 8},
+        {100, 1000, true, 1024},
         {0, (int64_t(1) << 40) + 1, true, int64_t(1) << 41},
     };
     for (const Case& C : Cases) {
@@ -176,11 +190,12 @@ TEST(FitSize, HalvesAndDoublesTowardsTheLimits) {
     };
     const Case Cases[] = {
         {1000, 800, 300, 300, true, true, 250, 200, 250, 200},
-        {100, 50, 300, 300, false, true, 100, 50, 200, 100}, // Ex doubles past the limit, then halves
+        {100, 50, 300, 300, false, true, 100, 50, 200,
+         100}, // Ex doubles past the limit, then halves
         {50, 48, 1000, 1000, false, true, 50, 48, 200, 192},
         {0, 50, 10, 10, false, false, 0, 50, 0, 50},
         {-4, 50, 10, 10, false, false, -4, 50, -4, 50},
-        {7, 7, -1, -1, true, true, 0, 0, 0, 0},                 // stops at zero
+        {7, 7, -1, -1, true, true, 0, 0, 0, 0}, // stops at zero
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.W << "x" << C.H);

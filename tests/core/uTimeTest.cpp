@@ -68,13 +68,16 @@ TEST(PerformanceFrequency, FitsEveryRunParameter) {
     InitPerformanceCounter();
     ASSERT_GE(PerformanceFrequency, 1000);
     const long double LowestInterrupts = 0.01L, HighestInterrupts = 100;
-    const long double TicksPerInterruptMax = std::nearbyintl(PerformanceFrequency / LowestInterrupts);
-    const long double TicksPerInterruptMin = std::nearbyintl(PerformanceFrequency / HighestInterrupts);
+    const long double TicksPerInterruptMax =
+        std::nearbyintl(PerformanceFrequency / LowestInterrupts);
+    const long double TicksPerInterruptMin =
+        std::nearbyintl(PerformanceFrequency / HighestInterrupts);
     EXPECT_LE(TicksPerInterruptMax, std::numeric_limits<int32_t>::max());
     EXPECT_GE(TicksPerInterruptMin, 1);
     // The slowest drive period (0.01 Hz) and the slowest wanted rotation (1/s)
     // in 64-bit ticks; the fastest (100 Hz, 100/s) must still be resolvable.
-    EXPECT_LE(PerformanceFrequency / 0.01L, static_cast<long double>(std::numeric_limits<int64_t>::max()));
+    EXPECT_LE(PerformanceFrequency / 0.01L,
+              static_cast<long double>(std::numeric_limits<int64_t>::max()));
     EXPECT_GE(std::nearbyintl(PerformanceFrequency / 100.0L), 10);
 }
 
