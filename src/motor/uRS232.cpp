@@ -14,6 +14,12 @@ void TRS232::SelectPort(int Index) {
     const uint16_t Base = PortAddresses[FPortIndex];
     StatusPort = Base + ModemStatusOffset;
     ControlPort = Base + LineControlOffset;
+    FAccess->SelectPort(FPortIndex);
+}
+
+void TRS232::SetAccess(TPortAccess& Access) {
+    FAccess = &Access;
+    FAccess->SelectPort(FPortIndex);
 }
 
 uint16_t TRS232::ControlWord() const {

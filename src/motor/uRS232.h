@@ -43,10 +43,12 @@ public:
     explicit TRS232(TPortAccess& Access) : FAccess(&Access) {}
 
     TPortAccess& Access() const { return *FAccess; }
-    void SetAccess(TPortAccess& Access) { FAccess = &Access; }
+    // Switches to another back end and selects the current port on it.
+    void SetAccess(TPortAccess& Access);
 
     // Index 0..3 into PortAddresses (an index outside is clamped into it);
-    // sets StatusPort and ControlPort. Touches no hardware.
+    // sets StatusPort and ControlPort and tells the back end which port it
+    // serves (TPortAccess::SelectPort, which opens nothing).
     void SelectPort(int Index);
     // The index of the selected port, 0 before the first SelectPort.
     int PortIndex() const { return FPortIndex; }

@@ -18,6 +18,9 @@ public:
     std::vector<TFakePortWrite> Writes;
     std::vector<uint16_t> Reads; // addresses read
     uint8_t Status = 0;
+    int SelectedIndex = -1; // last SelectPort, -1 before the first
+    bool Opened = false;
+    int Releases = 0; // EmergencyRelease calls
 
     void PortWriteWord(uint16_t Address, uint16_t Value) override {
         Writes.push_back({Address, Value});
@@ -27,4 +30,12 @@ public:
         return Status;
     }
     QString Description() const override { return QStringLiteral("fake port"); }
+    void SelectPort(int Index) override { SelectedIndex = Index; }
+    QString Open() override {
+        Opened = true;
+        return {};
+    }
+    void Close() override { Opened = false; }
+    bool IsOpen() const override { return Opened; }
+    void EmergencyRelease() noexcept override { ++Releases; }
 };

@@ -22,6 +22,7 @@ TEST(RS232, SelectPortSetsTheRegisterAddressesOnly) {
     EXPECT_EQ(Lines.StatusPort, 0x03EE);
     EXPECT_EQ(Lines.ControlPort, 0x03EB);
     EXPECT_EQ(Lines.PortIndex(), 2);
+    EXPECT_EQ(Port.SelectedIndex, 2); // the back end follows the selection
     Lines.SelectPort(0);
     EXPECT_EQ(Lines.StatusPort, 0x03FE);
     EXPECT_EQ(Lines.ControlPort, 0x03FB);
@@ -30,6 +31,11 @@ TEST(RS232, SelectPortSetsTheRegisterAddressesOnly) {
     EXPECT_EQ(Lines.ControlPort, 0x02EB);
     Lines.SelectPort(-1);
     EXPECT_EQ(Lines.ControlPort, 0x03FB);
+    EXPECT_EQ(Port.SelectedIndex, 0);
+    TFakePort Other;
+    Lines.SelectPort(3);
+    Lines.SetAccess(Other);
+    EXPECT_EQ(Other.SelectedIndex, 3);
     EXPECT_TRUE(Port.Writes.empty());
     EXPECT_TRUE(Port.Reads.empty());
 }
