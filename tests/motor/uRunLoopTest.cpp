@@ -2,6 +2,7 @@
 
 #include "motor/AllocationCount.h"
 #include "motor/FakePort.h"
+#include "motor/uSimMotor.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,7 @@ public:
     int64_t Time = 0;
     int64_t LastRead = 0;
     int64_t Reads = 0;
+    int64_t TickRate = Rate;
     std::function<void(int64_t& Reading)> OnRead;
     TSensor Sensor;
     std::function<void(std::string_view Call)> OnCall;
@@ -106,7 +108,7 @@ public:
             Port->Status = Sensor(Reading) ? 0x40 : 0x00;
         return Reading;
     }
-    int64_t CounterFrequency() override { return Rate; }
+    int64_t CounterFrequency() override { return TickRate; }
     void ProcessEvents() override {
         ++ProcessEventsCalls;
         Notify("ProcessEvents");
@@ -608,6 +610,38 @@ TEST_F(RunLoop, StepsBetweenWaitsAllocateNothing) {
     EXPECT_GT(Loop.State().Count, 10'000);
     EXPECT_GT(Loop.State().Rotations, 1000);
     EXPECT_GT(Host.Shown.size(), 1000u);
+}
+
+TEST(RunLoopOnTheSimulatedMotor, FeedbackHoldsTheWantedRotationRate) {
+    constexpr int64_t TickRate = 100'000;
+    TScriptHost Host;
+    Host.TickRate = TickRate;
+    Host.Feedback = true;
+    Host.Screen = true;
+    TSimMotor Motor(TSimMotorOptions{}, TSimClock{[&Host] { return Host.LastRead; }, TickRate});
+    TRS232 Lines(Motor);
+    Lines.SelectPort(1);
+    TRunLoop Loop(Host, Lines);
+    Loop.Parameters.Frequency = 100;
+    Loop.Parameters.Crumb = 0.5;
+    Loop.Parameters.TicksPerInterrupt = TicksPerInterruptFor(25, TickRate);
+    Loop.Parameters.WantedTicks = WantedTicksFor(10, TickRate);
+    Host.OnRead = [&](int64_t& Reading) {
+        if (Reading >= 30 * TickRate && Loop.Parameters.Running)
+            Loop.ButtonRunClick();
+    };
+    Loop.ButtonRunClick();
+
+    // Over the last ten seconds the motor turns at the wanted rate.
+    ASSERT_GT(Host.Shown.size(), 700u);
+    long double Lowest = 1e9, Highest = 0;
+    for (size_t I = Host.Shown.size() - 250; I < Host.Shown.size(); ++I) {
+        Lowest = std::min(Lowest, Host.Shown[I].RotationsPerSecond);
+        Highest = std::max(Highest, Host.Shown[I].RotationsPerSecond);
+    }
+    EXPECT_GT(Lowest, 9) << double(Highest);
+    EXPECT_LT(Highest, 11) << double(Lowest);
+    EXPECT_FALSE(Motor.DriveOn());
 }
 
 } // namespace
