@@ -192,23 +192,43 @@ struct TDecimal {
     bool Negative = false;
 };
 
-// The shortest decimal that reads back to Value in type T.
+// The shortest decimal that reads back to Value (non-zero, finite) in type T.
+// The plain and the exponent form of std::to_chars are both read: for long
+// double the plain call is much the faster one.
 template <typename T>
 TDecimal ShortestDecimal(T Value) {
     char Text[64];
     const char* End =
-        std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::scientific).ptr;
+        std::is_same_v<T, long double>
+            ? std::to_chars(Text, Text + sizeof Text, Value).ptr
+            : std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::scientific).ptr;
     TDecimal D;
     const char* P = Text;
     if (*P == '-') {
         D.Negative = true;
         ++P;
     }
-    for (; P < End && *P != 'e'; ++P)
-        if (*P != '.')
+    int32_t IntegerDigits = 0; // significant digits before the point
+    int32_t LeadingZeros = 0;  // zeros after the point before the first significant digit
+    bool AfterPoint = false;
+    for (; P < End && *P != 'e'; ++P) {
+        if (*P == '.')
+            AfterPoint = true;
+        else if (D.Count == 0 && *P == '0')
+            LeadingZeros += AfterPoint;
+        else {
             D.Digits[D.Count++] = *P;
-    if (P < End)
-        std::from_chars(P + 1 + (P[1] == '+'), End, D.Exponent);
+            IntegerDigits += !AfterPoint;
+        }
+    }
+    while (D.Count > 1 && D.Digits[D.Count - 1] == '0')
+        --D.Count;
+    D.Exponent = IntegerDigits > 0 ? IntegerDigits - 1 : -LeadingZeros - 1;
+    if (P < End) {
+        int32_t Exponent = 0;
+        std::from_chars(P + 1 + (P[1] == '+'), End, Exponent);
+        D.Exponent += Exponent;
+    }
     return D;
 }
 
