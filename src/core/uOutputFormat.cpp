@@ -144,11 +144,12 @@ QString LayOut(const char* Digits, int64_t Count, int64_t Decimals, bool Negativ
 
     int64_t Next = Count - 1;
     bool FractionPrinted = false;
+    const int32_t FractionGroup = Layout.GroupSep.isEmpty() ? 0 : Layout.FractionGroup;
     for (int64_t J = Positions; J >= 1; --J) {
         const char C = Next >= 0 ? Digits[Next--] : '0';
         if (Trim && !FractionPrinted && C == '0')
             continue;
-        if (FractionPrinted && Layout.FractionGroup > 0 && J % Layout.FractionGroup == 0)
+        if (FractionPrinted && FractionGroup > 0 && J % FractionGroup == 0)
             Text.Put(Layout.GroupSep);
         Text.Put(char16_t(C));
         FractionPrinted = true;
