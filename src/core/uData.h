@@ -86,7 +86,8 @@ public:
     void Insert(int32_t Index, TObject* Item);
 
     // Sets the count (a negative one is taken as 0) and grows the allocation as
-    // needed; new items are zero-filled when ClearCreated or owning.
+    // needed (std::bad_alloc when memory runs out); new items are zero-filled
+    // when ClearCreated or owning.
     void SetCount(int32_t NewCount);
 
     // Removes the item at Index (nothing when Index is outside 0..Count-1); a
