@@ -112,7 +112,7 @@ QByteArray EncodeFileText(const QString& Text, TFileCharset Charset) {
 QString DecodeFileText(QByteArrayView Bytes, TFileCharset Charset) {
     switch (Charset) {
     case fcAnsi:
-        return AnsiToText(Bytes);
+        return AnsiToText(Bytes.toByteArray());
     case fcUTF8:
         return QString::fromUtf8(Bytes);
     case fcUTF16LE: {

@@ -3,6 +3,7 @@
 #include "core/uLogger.h"
 #include "core/uMsg.h"
 #include "core/uOutputFormat.h"
+#include "core/uStrings.h"
 #include "core/uVersionInfo.h"
 
 #include <QCollator>
@@ -48,19 +49,9 @@ QByteArray Native(const QString& Path) {
     return QFile::encodeName(Path);
 }
 
-QString WithSlash(QString Dir) {
-    if (!Dir.isEmpty() && !Dir.endsWith(u'/'))
-        Dir += u'/';
-    return Dir;
-}
-
 bool IsDirectory(const QString& Path) {
     struct stat Info;
     return stat(Native(Path).constData(), &Info) == 0 && S_ISDIR(Info.st_mode);
-}
-
-QString Quoted(const QString& Text) {
-    return u'"' + Text + u'"';
 }
 
 void DebugLine(const QString& Line) {
@@ -250,7 +241,7 @@ void InitPaths(const TPathSources& Sources) {
     const QString InternalName = QString::fromUtf8(VersionInternalName);
     const QString CompanyName = QString::fromUtf8(VersionCompanyName);
 
-    StartDir = WithSlash(Sources.CurrentDir);
+    StartDir = CorrectDirCopy(Sources.CurrentDir);
     ExeFileName = Sources.ExeFileName;
     const qsizetype Slash = ExeFileName.lastIndexOf(u'/');
     WorkDir = Slash >= 0 ? ExeFileName.left(Slash + 1) : StartDir;
@@ -272,7 +263,7 @@ void InitPaths(const TPathSources& Sources) {
     };
     const auto AbsoluteDir = [&](QStringView Name) {
         const QString Value = Variable(Name);
-        return Value.startsWith(u'/') ? WithSlash(Value) : QString();
+        return Value.startsWith(u'/') ? CorrectDirCopy(Value) : QString();
     };
 
     TempDir = AbsoluteDir(u"TMPDIR");
@@ -282,7 +273,7 @@ void InitPaths(const TPathSources& Sources) {
 
     AppDataDir = AbsoluteDir(u"XDG_CONFIG_HOME");
     if (AppDataDir.isEmpty())
-        AppDataDir = WithSlash(HomeDir(Variable(u"HOME"))) + ".config/";
+        AppDataDir = CorrectDirCopy(HomeDir(Variable(u"HOME"))) + ".config/";
     LocalDir = AppDataDir + CompanyName + u'/' + InternalName + u'/';
     FLocalDirExisted = IsDirectory(LocalDir);
     if (!FLocalDirExisted)
@@ -401,7 +392,7 @@ bool DirectoryExistsEx(const QString& Path) {
 void ReadDir(TFileNames& FileNames, int32_t& Count, const QString& Path, bool Sorted, bool SubDirs,
              bool Dirs, bool Files, const QStringList& Exts) {
     const qsizetype Before = FileNames.size();
-    ReadFolder(FileNames, WithSlash(ExpandPath(Path)), QString(), Sorted, SubDirs, Dirs, Files,
+    ReadFolder(FileNames, CorrectDirCopy(ExpandPath(Path)), QString(), Sorted, SubDirs, Dirs, Files,
                Exts);
     Count += int32_t(FileNames.size() - Before);
     if (LogLevelEnabled(mlDebug))
@@ -432,7 +423,7 @@ bool CreateDirEx(const QString& Dir, uint32_t Mode) {
 
 bool DeleteFileEx(const QString& FileName) {
     if (LogLevelEnabled(mlDebug))
-        DebugLine("Delete file " + Quoted(FileName));
+        DebugLine("Delete file " + QuoteText(FileName));
     if (unlink(Native(FileName).constData()) == 0)
         return true;
     IOError(FileName, errno);
@@ -441,7 +432,7 @@ bool DeleteFileEx(const QString& FileName) {
 
 bool CopyFileEx(const QString& Source, const QString& Dest, bool FailIfExists) {
     if (LogLevelEnabled(mlDebug))
-        DebugLine("Copy file " + Quoted(Source) + " to " + Quoted(Dest));
+        DebugLine("Copy file " + QuoteText(Source) + " to " + QuoteText(Dest));
     for (;;) {
         const int Error = CopyOnce(Source, Dest, FailIfExists);
         if (Error == 0)
@@ -454,7 +445,7 @@ bool CopyFileEx(const QString& Source, const QString& Dest, bool FailIfExists) {
 
 bool RenameFileEx(const QString& Source, const QString& Dest) {
     if (LogLevelEnabled(mlDebug))
-        DebugLine("Rename file " + Quoted(Source) + " to " + Quoted(Dest));
+        DebugLine("Rename file " + QuoteText(Source) + " to " + QuoteText(Dest));
     for (;;) {
         int Error = 0;
         if (rename(Native(Source).constData(), Native(Dest).constData()) == 0)
