@@ -1,15 +1,15 @@
 #include "core/uFiles.h"
 
 #include "core/uLogger.h"
+#include "core/uMath.h"
 #include "core/uMsg.h"
 #include "core/uOutputFormat.h"
+#include "core/uSorts.h"
 #include "core/uStrings.h"
 #include "core/uVersionInfo.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QFile>
-#include <QLocale>
 
 #include <algorithm>
 #include <cerrno>
@@ -192,15 +192,17 @@ bool ExtensionListed(const QString& Name, const QStringList& Exts) {
 
 void ReadFolder(TFileNames& FileNames, const QString& Dir, const QString& Prefix, bool Sorted,
                 bool SubDirs, bool Dirs, bool Files, const QStringList& Exts) {
-    std::vector<TDirEntry> Entries = ListFolder(Dir);
+    const std::vector<TDirEntry> Entries = ListFolder(Dir);
+    std::vector<uint32_t> Order(Entries.size());
+    FillOrder(Order.data(), Order.size());
     if (Sorted) {
-        QCollator Collator{QLocale::system()};
-        std::stable_sort(Entries.begin(), Entries.end(),
-                         [&](const TDirEntry& A, const TDirEntry& B) {
-                             return Collator.compare(A.Name, B.Name) < 0;
-                         });
+        std::vector<QString> Names;
+        for (const TDirEntry& Entry : Entries)
+            Names.push_back(Entry.Name);
+        SortStr(Order.data(), Names.data(), int32_t(Order.size()), false);
     }
-    for (const TDirEntry& Entry : Entries) {
+    for (const uint32_t Index : Order) {
+        const TDirEntry& Entry = Entries[Index];
         if (!Entry.Directory) {
             if (Files && ExtensionListed(Entry.Name, Exts))
                 FileNames.append(Prefix + Entry.Name);
