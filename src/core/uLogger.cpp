@@ -27,8 +27,11 @@ struct TPendingLine {
 std::mutex PendingMutex;
 QList<TPendingLine> PendingLines;
 
-// Writes the lines handed over by other threads to the main log. Main thread.
+// Writes the lines handed over by other threads to the main log. Main thread;
+// while the log is detached (it is writing) the lines keep waiting.
 void WritePendingLines() {
+    if (DetachDepth > 0)
+        return;
     QList<TPendingLine> Lines;
     {
         std::lock_guard Lock(PendingMutex);

@@ -63,6 +63,20 @@ TEST(MainLog, LinesOfOtherThreadsAreWrittenOnTheMainThreadInOrder) {
         EXPECT_EQ(Log.Entries[I].Line, QString::number(I));
 }
 
+TEST(MainLog, HandedOverLinesWaitWhileTheLogIsWriting) {
+    TRecordingLog Log;
+    std::thread Worker([] { MainLogAdd(QStringLiteral("queued"), mlInformation); });
+    Worker.join();
+    {
+        TMainLogDetach Detach; // as during the log's own write, e.g. in a modal prompt
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Log.Entries.isEmpty());
+    }
+    MainLogFlush();
+    ASSERT_EQ(Log.Entries.size(), 1);
+    EXPECT_EQ(Log.Entries[0].Line, QStringLiteral("queued"));
+}
+
 TEST(MainLog, HandedOverLinesReachTheLogBeforeItIsRemoved) {
     auto Log = std::make_unique<TRecordingLog>();
     std::thread Worker([] { MainLogAdd(QStringLiteral("late"), mlWarning); });
