@@ -82,9 +82,9 @@ bool TLog::OpenFile(const QString& Name) {
         return false;
     if (GetFileSizeU(FFile->Handle()) <= LogFileLimit)
         return true;
-    FFile->Close();
     TFileTime Modified = 0;
     GetFileModified(Name, Modified);
+    FFile->Close(false);
     const QString Archive = DelFileExt(Name) + u'_' +
                             DateToText(ofIO, FileTimeToDateTime(Modified)) + ExtractFileExt(Name);
     if (!FileExistsEx(Archive))
@@ -92,7 +92,7 @@ bool TLog::OpenFile(const QString& Name) {
     return FFile->Open(Name, fmAppend);
 }
 
-QByteArray TLog::TimeStampNow() {
+void TLog::AppendTimeNow(QByteArray& Entry) {
     timespec Now;
     clock_gettime(CLOCK_REALTIME, &Now);
     if (Now.tv_sec != FStampSecond) {
@@ -102,32 +102,38 @@ QByteArray TLog::TimeStampNow() {
         FSecondStamp = Stamp.left(Stamp.size() - 3).toLatin1();
     }
     const int Ms = static_cast<int>(Now.tv_nsec / 1000000);
-    QByteArray Stamp = FSecondStamp;
-    Stamp.append(char('0' + Ms / 100)).append(char('0' + Ms / 10 % 10)).append(char('0' + Ms % 10));
-    return Stamp;
+    Entry.append(FSecondStamp);
+    Entry.append(char('0' + Ms / 100)).append(char('0' + Ms / 10 % 10)).append(char('0' + Ms % 10));
 }
 
 void TLog::Add(const QString& Line, TMessageLevel MessageLevel) {
     if (MessageLevel < LoggingLevel() || !FFile->Opened())
         return;
-    AddEntry(TimeStampNow(), Line, MessageLevel);
+    QByteArray& Entry = FDirectWrite ? FEntry : FData;
+    AppendTimeNow(Entry);
+    FinishEntry(Entry, Line, MessageLevel);
 }
 
 void TLog::Add(const QDateTime& LogTime, const QString& Line, TMessageLevel MessageLevel) {
     if (MessageLevel < LoggingLevel() || !FFile->Opened())
         return;
-    AddEntry(DateTimeToText(3, ofIO, DateTimeFromQDateTime(LogTime)).toLatin1(), Line,
-             MessageLevel);
+    QByteArray& Entry = FDirectWrite ? FEntry : FData;
+    Entry.append(DateTimeToText(3, ofIO, DateTimeFromQDateTime(LogTime)).toLatin1());
+    FinishEntry(Entry, Line, MessageLevel);
 }
 
-void TLog::AddEntry(QByteArrayView TimeStamp, const QString& Line, TMessageLevel MessageLevel) {
-    QByteArray& Entry = FDirectWrite ? FEntry : FData;
-    Entry.append(TimeStamp);
+void TLog::FinishEntry(QByteArray& Entry, const QString& Line, TMessageLevel MessageLevel) {
     Entry.append('\t');
     Entry.append(MessageLevelLetter(MessageLevel));
     Entry.append('\t');
-    Entry.append(AddEscape(Line).toUtf8());
-    Entry.append("\r\n", 2);
+    const QString Escaped = AddEscape(Line);
+    const qsizetype Used = Entry.size();
+    Entry.resize(Used + FEncoder.requiredSpace(Escaped.size()) + 2);
+    char* End = FEncoder.appendToBuffer(Entry.data() + Used, Escaped);
+    *End++ = '\r';
+    *End++ = '\n';
+    Entry.truncate(End - Entry.constData());
+
     if (FDirectWrite) {
         TMainLogDetach Detach;
         if (MessageLevel >= mlWarning)

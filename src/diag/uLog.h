@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 
 #include <cstdint>
 #include <memory>
@@ -56,16 +57,23 @@ public:
 
 private:
     bool OpenFile(const QString& Name);
-    QByteArray TimeStampNow();
-    void AddEntry(QByteArrayView TimeStamp, const QString& Line, TMessageLevel MessageLevel);
+    // Appends the current local time "yyyy-MM-dd hh:mm:ss.zzz".
+    void AppendTimeNow(QByteArray& Entry);
+    // Appends the rest of the entry to Entry, whose time stamp is there, and
+    // writes it (direct) or writes the waiting entries (mlWarning and above).
+    void FinishEntry(QByteArray& Entry, const QString& Line, TMessageLevel MessageLevel);
+    // Writes the waiting entries past the file's buffer; with ToDisk flushes
+    // the file to the disk.
     void WriteData(bool ToDisk);
 
+    // Entries waiting for Flush (not direct).
     QByteArray FData;
     QString FFileName;
     std::unique_ptr<TFile> FFile;
     bool FDirectWrite;
-    // The entry being built, kept for its capacity.
+    // The entry being built (direct), kept for its capacity.
     QByteArray FEntry;
+    QStringEncoder FEncoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     // The local time stamp of one second without its milliseconds, and that
     // second (seconds since the epoch).
     QByteArray FSecondStamp;

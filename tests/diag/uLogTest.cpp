@@ -161,11 +161,11 @@ TEST(Log, ALogAboveFourMebibytesIsArchivedOnceAtOpen) {
 
         const QByteArray Now = ReadRaw(Path);
         if (Case.Archived) {
-            EXPECT_EQ(ReadRaw(Archive), Old);
+            EXPECT_TRUE(ReadRaw(Archive) == Old);
             EXPECT_TRUE(Now.startsWith(Header));
             EXPECT_EQ(MessagesOf(Path), (QStringList{Started, QStringLiteral("I Finished")}));
         } else {
-            EXPECT_TRUE(Now.startsWith(Old)) << Case.Size;
+            EXPECT_TRUE(Now.startsWith(Old));
             EXPECT_GT(Now.size(), Old.size());
             EXPECT_EQ(ReadRaw(Archive),
                       Case.ArchiveTaken ? QByteArray("taken") : QByteArray("<missing>"));
