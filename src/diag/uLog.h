@@ -36,17 +36,21 @@ public:
     // failing open asks Retry or Ignore (core/uFile.h). When all fail, the log
     // has no file and drops every entry. An opened file larger than
     // LogFileLimit is renamed to its name + "_" + the date of its last write
-    // (yyyy-MM-dd) before the extension, unless a file of that name exists,
-    // and a new file is started. Writes the header into an empty file, then
-    // the entry "Started Version " + the program's file version.
-    // DirectWrite puts each entry into the file at once; otherwise entries
-    // wait in memory until Flush.
+    // (yyyy-MM-dd) before the extension and a new file is started; when a
+    // file of that archive name exists, the big file is continued. Writes the
+    // header into an empty file, then the entry "Started Version " + the
+    // program's file version. DirectWrite puts each entry into the file's
+    // buffer at once; otherwise entries wait in memory until Flush or an
+    // entry of mlWarning or above.
     TLog(const QString& FileName, TMessageLevel LogLevel, bool DirectWrite);
     // Adds "Finished" at mlInformation, flushes and closes the file.
     ~TLog() override;
     TLog(const TLog&) = delete;
     TLog& operator=(const TLog&) = delete;
 
+    // Entries below LoggingLevel are dropped, and every entry while no file
+    // is open. An empty Line is still an entry. The log itself is detached
+    // from MainLogAdd while it writes (core/uLogger.h).
     void Add(const QString& Line, TMessageLevel MessageLevel) override;
     void Add(const QDateTime& LogTime, const QString& Line, TMessageLevel MessageLevel) override;
     // Writes the waiting entries and flushes the file to the disk.
