@@ -15,10 +15,11 @@
 // created with the target's permissions. Close writes it out (fsync) and
 // renames it over the target, then syncs the directory, so the target is at
 // every moment either wholly old or wholly new. When anything failed on the
-// way (a write, the flush, the rename) or the file is closed by force, the
-// temporary file is removed, the target stays as it was, and Close returns
-// false. A symbolic link as target is followed: the file it points to is
-// replaced, the link stays.
+// way (a write, the flush, the rename), the temporary file is removed, the
+// target stays as it was, and Close returns false; a forced close abandons
+// the rewrite in the same way. A symbolic link as target is followed: the file it points to is
+// replaced, the link stays. The target's folder must be writable. A temporary
+// file left by a killed process is not cleaned up later.
 //
 // Platform notes: there are no sharing modes (other processes may always read
 // and write); Lock/UnLock are open-file-description record locks

@@ -137,13 +137,19 @@ int CopyOnce(const QString& Source, const QString& Dest, bool FailIfExists) {
         Error = errno;
     if (close(To) != 0 && Error == 0 && errno != EINTR)
         Error = errno;
-    if (Error == 0) {
-        const int Result = FailIfExists
-                               ? renameat2(AT_FDCWD, Native(Temp).constData(), AT_FDCWD,
-                                           Native(Target).constData(), RENAME_NOREPLACE)
-                               : rename(Native(Temp).constData(), Native(Target).constData());
-        if (Result != 0)
-            Error = errno;
+    if (Error == 0 && FailIfExists &&
+        renameat2(AT_FDCWD, Native(Temp).constData(), AT_FDCWD, Native(Target).constData(),
+                  RENAME_NOREPLACE) != 0) {
+        // File systems without the no-replace rename get a check and a rename.
+        Error = errno;
+        if ((Error == EINVAL || Error == ENOSYS) &&
+            lstat(Native(Target).constData(), &DestInfo) == 0)
+            Error = EEXIST;
+        else if (Error == EINVAL || Error == ENOSYS)
+            Error = rename(Native(Temp).constData(), Native(Target).constData()) == 0 ? 0 : errno;
+    } else if (Error == 0 && !FailIfExists &&
+               rename(Native(Temp).constData(), Native(Target).constData()) != 0) {
+        Error = errno;
     }
     if (Error != 0)
         unlink(Native(Temp).constData());
