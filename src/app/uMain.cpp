@@ -97,6 +97,12 @@ QFrame* Bevel(QWidget* Parent, const char* Name, int Left, int Top, int Width, i
     return Frame;
 }
 
+// Shows Text from its start (a long number keeps its leading digits in view).
+void ShowText(QLineEdit* Edit, const QString& Text) {
+    Edit->setText(Text);
+    Edit->setCursorPosition(0);
+}
+
 QStringList Numbers(std::initializer_list<const char*> Texts) {
     QStringList List;
     for (const char* Text : Texts)
@@ -188,14 +194,17 @@ void TfMain::CreateControls() {
 }
 
 // A list's handler runs when its text was committed (an item chosen, Return,
-// or focus leaving an edited text) and differs from the text last committed.
+// or focus leaving an edited text) and differs from the text in effect: the
+// one last committed or shown by ShowCrumbText. Return on a text that is also
+// an item commits twice; the second one is dropped.
 void TfMain::ConnectControls() {
     const auto OnCommit = [this](QComboBox* Box, void (TfMain::*Handler)()) {
-        auto Last = std::make_shared<QString>(Box->currentText());
-        const auto Commit = [this, Box, Handler, Last] {
-            if (Box->currentText() == *Last)
+        FCommittedTexts.insert(Box, Box->currentText());
+        const auto Commit = [this, Box, Handler] {
+            QString& Last = FCommittedTexts[Box];
+            if (Box->currentText() == Last)
                 return;
-            *Last = Box->currentText();
+            Last = Box->currentText();
             (this->*Handler)();
         };
         connect(Box, &QComboBox::textActivated, this, Commit);
@@ -330,8 +339,10 @@ void TfMain::UpdateEnabled() {
 }
 
 void TfMain::ShowCrumbText() {
+    const QString Text = GeneralFloatText(ofDisplay, FRunLoop.Parameters.Crumb * 100);
     const QSignalBlocker Blocker(ComboBoxCrumb);
-    ComboBoxCrumb->setEditText(GeneralFloatText(ofDisplay, FRunLoop.Parameters.Crumb * 100));
+    ComboBoxCrumb->setEditText(Text);
+    FCommittedTexts.insert(ComboBoxCrumb, Text);
 }
 
 void TfMain::ShowCrumbPosition() {
@@ -374,10 +385,10 @@ void TfMain::ShowReadouts(const TRunReadouts& Readouts) {
     PanelTime->setText(ElapsedText(ofDisplay, Readouts.ElapsedMicroseconds));
     LabelStatCount->setText(QString::number(Readouts.Rotations));
     if (Readouts.HasRotationRate)
-        EditRPS->setText(GeneralFloatText(ofDisplay, Readouts.RotationsPerSecond));
-    EditDif->setText(GeneralFloatText(ofDisplay, Readouts.Correction));
+        ShowText(EditRPS, GeneralFloatText(ofDisplay, Readouts.RotationsPerSecond));
+    ShowText(EditDif, GeneralFloatText(ofDisplay, Readouts.Correction));
     if (!FAutoFrequencyShown) {
-        EditF->setText(GeneralFloatText(ofDisplay, FAutoFrequency));
+        ShowText(EditF, GeneralFloatText(ofDisplay, FAutoFrequency));
         FAutoFrequencyShown = true;
     }
     ShowCrumbText();

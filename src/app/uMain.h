@@ -8,6 +8,7 @@
 #include "motor/uRS232.h"
 #include "motor/uRunLoop.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -138,5 +139,6 @@ private:
     int FFirstPort;
     long double FAutoFrequency = 0;
     bool FAutoFrequencyShown = true;
-    QStringList FPendingProblems; // errors met during the run in progress
+    QStringList FPendingProblems;                     // errors met during the run in progress
+    QHash<const QComboBox*, QString> FCommittedTexts; // each list's text in effect
 };

@@ -149,6 +149,11 @@ TEST_F(MainWindow, TrackBarAndCrumbListFollowEachOther) {
     EXPECT_EQ(Window.TrackBarPower->value(), 13);
     EXPECT_EQ(Window.ComboBoxCrumb->currentText(), QStringLiteral("12.6"));
 
+    Window.TrackBarPower->setValue(37);
+    Commit(Window.ComboBoxCrumb, QStringLiteral("12.6"));
+    EXPECT_DOUBLE_EQ(static_cast<double>(Parameters().Crumb), 0.126)
+        << "the list's text is read again after the track bar moved";
+
     Window.TrackBarPower->setValue(0);
     EXPECT_EQ(Parameters().Crumb, 0) << "the track bar reaches a power of 0";
     EXPECT_TRUE(Messages.Shown.isEmpty());
