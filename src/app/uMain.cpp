@@ -205,6 +205,7 @@ void TfMain::ConnectControls() {
             if (Box->currentText() == Last)
                 return;
             Last = Box->currentText();
+            Box->lineEdit()->setModified(false);
             (this->*Handler)();
         };
         connect(Box, &QComboBox::textActivated, this, Commit);
@@ -391,7 +392,9 @@ void TfMain::ShowReadouts(const TRunReadouts& Readouts) {
         ShowText(EditF, GeneralFloatText(ofDisplay, FAutoFrequency));
         FAutoFrequencyShown = true;
     }
-    ShowCrumbText();
+    // Text the user is typing into the crumb list stays until it is committed.
+    if (!ComboBoxCrumb->lineEdit()->isModified())
+        ShowCrumbText();
     ShowCrumbPosition();
 }
 

@@ -101,6 +101,7 @@ public:
     // only while Auto is up, EditF only while it is down.
     void UpdateEnabled();
     // Crumb in percent as the crumb list's text, without reading it back.
+    // The read-outs of a run leave a text the user is typing alone.
     void ShowCrumbText();
     // Crumb in percent, rounded, as the track bar's position, without firing
     // its handler.

@@ -223,6 +223,26 @@ TEST_F(MainWindow, RunClickRunsAndASecondClickStopsIt) {
     EXPECT_TRUE(Messages.Shown.isEmpty());
 }
 
+TEST_F(MainWindow, CrumbTypedDuringARunIsKeptUntilCommitted) {
+    Window.ButtonScreen->click();
+    QLineEdit* Edit = Window.ComboBoxCrumb->lineEdit();
+    QString TextWhileTyping;
+    QTimer::singleShot(100, [&] {
+        Edit->selectAll();
+        QKeyEvent Key(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, QStringLiteral("3"));
+        QApplication::sendEvent(Edit, &Key);
+    });
+    QTimer::singleShot(400, [&] {
+        TextWhileTyping = Edit->text();
+        emit Edit->editingFinished();
+        Window.ButtonRun->click();
+    });
+    Run();
+    EXPECT_EQ(TextWhileTyping, QStringLiteral("3")) << "refresh steps overwrote the typing";
+    EXPECT_DOUBLE_EQ(static_cast<double>(Parameters().Crumb), 0.03);
+    EXPECT_EQ(Window.TrackBarPower->value(), 3);
+}
+
 TEST_F(MainWindow, EscapeStopsARunWithScreenUp) {
     int Queries = 0;
     Window.SetEscapeQuery([&] { return ++Queries == 3; });
