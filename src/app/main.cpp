@@ -5,6 +5,7 @@
 #include "app/uStopSignals.h"
 #include "core/uLogger.h"
 #include "core/uMsg.h"
+#include "core/uVersionInfo.h"
 #include "motor/uPortOptions.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     QApplication Application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vortel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vortel"));
-    QApplication::setApplicationVersion(QStringLiteral(VORTEL_VERSION));
+    QApplication::setApplicationVersion(QString::fromUtf8(VersionInfoEntries[0]));
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
 

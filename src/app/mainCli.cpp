@@ -2,6 +2,7 @@
 
 #include "app/uConsoleRun.h"
 #include "app/uStopSignals.h"
+#include "core/uVersionInfo.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
     InstallCrashHandlers();
     QCoreApplication Application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vortel-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VORTEL_VERSION));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(VersionInfoEntries[0]));
 
     QTextStream Out(stdout);
     QTextStream Err(stderr);

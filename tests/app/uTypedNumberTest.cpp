@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 constexpr TValueBounds Bounds{0.01L, 25, 100};
@@ -11,6 +13,10 @@ struct TReading {
     QLocale::Language Language;
     long double Expected; // the value read; -1 when the text is refused
 };
+
+[[maybe_unused]] void PrintTo(const TReading& R, std::ostream* Out) {
+    *Out << '"' << R.Text << "\" in " << QLocale::languageToString(R.Language).toStdString();
+}
 
 class TypedNumber : public testing::TestWithParam<TReading> {};
 
