@@ -2,6 +2,7 @@
 
 #include "app/uMain.h"
 #include "app/uMsgBox.h"
+#include "app/uProgramLog.h"
 #include "app/uStopSignals.h"
 #include "core/uLogger.h"
 #include "core/uMsg.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption HelpOption = Parser.addHelpOption();
     const QCommandLineOption VersionOption = Parser.addVersionOption();
     AddPortOptions(Parser);
+    AddLogOption(Parser);
     if (!Parser.parse(QApplication::arguments())) {
         Err << "vortel: " << Parser.errorText() << "\nTry 'vortel --help'.\n";
         return 2;
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
         Err << "vortel: " << OptionProblem << '\n';
         return 2;
     }
+    const TProgramLog Log(Parser);
 
     const QString SignalError = InstallStopSignals();
     if (!SignalError.isEmpty()) {

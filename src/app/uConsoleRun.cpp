@@ -1,8 +1,10 @@
 #include "app/uConsoleRun.h"
 
+#include "app/uProgramLog.h"
 #include "app/uReadoutText.h"
 #include "app/uStopSignals.h"
 #include "app/uTypedNumber.h"
+#include "core/uLogger.h"
 #include "motor/uRS232.h"
 
 #include <QCommandLineParser>
@@ -165,6 +167,7 @@ QString EndLine(const TRunLoop& Loop, const TControlWatch& Watch) {
 
 void AddConsoleOptions(QCommandLineParser& Parser) {
     AddPortOptions(Parser);
+    AddLogOption(Parser);
     for (const TNumberOption& Option : NumberOptions)
         Parser.addOption({QString::fromLatin1(Option.Name), QString::fromLatin1(Option.Help),
                           QString::fromLatin1(Option.ValueName)});
@@ -270,12 +273,15 @@ int RunConsole(QTextStream& Out, QTextStream& Err) {
         Err << "vortel-cli: " << Problem << '\n';
         return 2;
     }
+    const TProgramLog Log(Parser);
 
     QString AccessError;
     const std::unique_ptr<TPortAccess> Access = CreatePortAccess(Options.Port, AccessError);
     if (!AccessError.isEmpty()) {
-        Err << "vortel-cli: the " << Access->Description() << " cannot be used: " << AccessError
-            << '\n';
+        const QString Message =
+            QStringLiteral("the %1 cannot be used: %2").arg(Access->Description(), AccessError);
+        MainLogAdd(Message, mlError);
+        Err << "vortel-cli: " << Message << '\n';
         return 1;
     }
     TControlWatch Watch(*Access);
@@ -287,7 +293,9 @@ int RunConsole(QTextStream& Out, QTextStream& Err) {
     Host.Attach(Loop);
     Loop.Parameters = ConsoleRunParameters(Options, Host.CounterFrequency());
 
-    Err << StartLine(Options, *Access) << '\n';
+    const QString Start = StartLine(Options, *Access);
+    MainLogAdd(Start, mlInformation);
+    Err << Start << '\n';
     Err.flush();
     Out << ReadoutHeader(Options.Csv) << '\n';
     Out.flush();
@@ -296,8 +304,11 @@ int RunConsole(QTextStream& Out, QTextStream& Err) {
     const QString Failure = Access->Failure();
     Access->Close();
 
-    Err << EndLine(Loop, Watch) << '\n';
+    const QString End = EndLine(Loop, Watch);
+    MainLogAdd(End, mlInformation);
+    Err << End << '\n';
     if (!Failure.isEmpty()) {
+        MainLogAdd(QStringLiteral("the port failed during the run: ") + Failure, mlError);
         Err << "vortel-cli: the port failed during the run: " << Failure << '\n';
         return 1;
     }

@@ -1,8 +1,10 @@
 // Runs the built vortel-cli with the simulated motor.
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,8 +27,22 @@ struct TResult {
     QString Err;
 };
 
-TResult RunCli(const QStringList& Arguments) {
+// The environment of a run: its configuration folder (and so its log) in
+// ConfigHome, never in the user's own.
+QProcessEnvironment RunEnvironment(const QString& ConfigHome) {
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigHome);
+    return Environment;
+}
+
+QString ScratchConfigHome() {
+    static QTemporaryDir Dir;
+    return Dir.path();
+}
+
+TResult RunCli(const QStringList& Arguments, const QString& ConfigHome = ScratchConfigHome()) {
     QProcess Process;
+    Process.setProcessEnvironment(RunEnvironment(ConfigHome));
     Process.start(Cli(), Arguments);
     EXPECT_TRUE(Process.waitForFinished(TimeoutMs)) << "vortel-cli did not end";
     return {Process.exitCode(), Process.exitStatus(),
@@ -83,6 +99,7 @@ TEST(ConsoleEndToEnd, ABadOptionEndsWithStatusTwo) {
 
 TEST(ConsoleEndToEnd, SigintStopsTheRunAndClearsTheLines) {
     QProcess Process;
+    Process.setProcessEnvironment(RunEnvironment(ScratchConfigHome()));
     Process.start(Cli(), {"--csv", "--interrupts=20"});
     ASSERT_TRUE(Process.waitForStarted(TimeoutMs));
     QByteArray Out;
@@ -100,6 +117,30 @@ TEST(ConsoleEndToEnd, SigintStopsTheRunAndClearsTheLines) {
     EXPECT_TRUE(Err.contains(QStringLiteral("stopped by SIGINT"))) << Err.toStdString();
     EXPECT_TRUE(Err.contains(QStringLiteral("last control word $0040 (DTR 0, RTS 0, Break 1)")))
         << Err.toStdString();
+}
+
+TEST(ConsoleEndToEnd, TheRunIsLoggedAtTheChosenLevel) {
+    const struct {
+        const char* Level;
+        bool RunLogged;
+    } Cases[] = {{"information", true}, {"0", false}};
+    for (const auto& Case : Cases) {
+        QTemporaryDir Config;
+        const TResult R = RunCli({"--seconds=0.3", "--csv", QStringLiteral("--log=") + Case.Level},
+                                 Config.path());
+        ASSERT_EQ(R.ExitCode, 0) << R.Err.toStdString();
+        QFile File(Config.path() + QStringLiteral("/Kelbrin/Vortel/Log/Vortel.log"));
+        ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << Case.Level;
+        const QString Log = QString::fromUtf8(File.readAll());
+        EXPECT_TRUE(Log.contains(QStringLiteral("\tI\tStarted Version "))) << Log.toStdString();
+        EXPECT_EQ(Log.contains(QStringLiteral("\tI\tvortel-cli: simulated motor on $03F8")),
+                  Case.RunLogged)
+            << Log.toStdString();
+        EXPECT_EQ(Log.contains(QStringLiteral("\tI\tvortel-cli: run ended after")), Case.RunLogged)
+            << Log.toStdString();
+        EXPECT_EQ(Log.endsWith(QStringLiteral("\tI\tFinished\r\n")), Case.RunLogged)
+            << Log.toStdString();
+    }
 }
 
 } // namespace
