@@ -4,16 +4,17 @@
 //
 // Rows:
 //   CounterRead           cost of one PerformanceCounter() call
-//   PassWithoutWait/port  one pass of the loop with a counter that is always
-//                         at the deadline (0: a port that does nothing, 1: the
-//                         simulated motor)
+//   PassWithoutWait/port  processor time of one pass of the loop with a
+//                         counter that is always at the deadline (0: a port
+//                         that does nothing, 1: the simulated motor)
 //   SliceLateness/method  lateness in ns of each slice end against its
 //                         deadline (0: the run loop's busy wait, 1: the
 //                         clock_nanosleep loop); Wait* is when the wait
 //                         returned, Edge* when the next control word reached
 //                         the port; DriftNs is the last deadline's distance
 //                         from the ideal schedule
-//   Goals                 the figures the goals compare, as ratios
+//   Goals                 the figures the goals compare (ReadNs is the
+//                         processor time of one counter read), as ratios
 //
 // Use --benchmark_counters_tabular=true for a readable table.
 
@@ -40,6 +41,14 @@ constexpr int64_t RoundNs = 1'000'000'000; // length of one round
 int64_t MonotonicNs() {
     timespec Now;
     clock_gettime(CLOCK_MONOTONIC, &Now);
+    return int64_t(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
+}
+
+// Processor time of this thread: costs measured this way do not count the
+// time other processes take from a shared machine.
+int64_t ThreadCpuNs() {
+    timespec Now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
     return int64_t(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
 }
 
@@ -244,10 +253,10 @@ double MeasureReadNs() {
     constexpr int Reads = 2'000'000;
     double Best = 1e9;
     for (int Round = 0; Round < 3; ++Round) {
-        const int64_t Start = MonotonicNs();
+        const int64_t Start = ThreadCpuNs();
         for (int I = 0; I < Reads; ++I)
             benchmark::DoNotOptimize(PerformanceCounter());
-        Best = std::min(Best, double(MonotonicNs() - Start) / Reads);
+        Best = std::min(Best, double(ThreadCpuNs() - Start) / Reads);
     }
     return Best;
 }
@@ -264,9 +273,9 @@ double MeasurePassNs(bool Simulated) {
     Loop.Parameters = DriveParameters();
     Host.Step = ComputeSlices(DriveFrequency, DriveCrumb, PerformanceFrequency)[0];
     Host.Passes = Passes;
-    const int64_t Start = MonotonicNs();
+    const int64_t Start = ThreadCpuNs();
     Loop.ButtonRunClick();
-    return double(MonotonicNs() - Start) / double(Loop.State().Count);
+    return double(ThreadCpuNs() - Start) / double(Loop.State().Count);
 }
 
 void CounterRead(benchmark::State& State) {

@@ -12,6 +12,14 @@
 // TRS232 register model. The run parameters live in TRunLoop::Parameters,
 // which the host's handlers may change in place during a run.
 //
+// Use: the host owns a TRunLoop built on itself and the port model, fills
+// Parameters (DefaultRunParameters, then the typed values through
+// TicksPerInterruptFor, WantedTicksFor and CrumbFromPercent) and calls
+// ButtonRunClick() from its Run button or command; its SIGINT/SIGTERM
+// handlers call RequestRunStop(). The loop opens nothing: the host opens the
+// port back end (TPortAccess::Open) and reports a refusal before it starts a
+// run.
+//
 // Starting and stopping:
 //   - TRunLoop::ButtonRunClick() starts a run and returns only when it has
 //     ended. Called again while a run is in progress (from inside the host's
@@ -61,12 +69,19 @@ long double CrumbFromPercent(long double Percent);
 // it in place; during a run WantedTicks and TicksPerInterrupt take effect at
 // once, Frequency and Crumb at the next recomputation of the slices.
 struct TRunParameters {
-    bool Running = false;      // a run is in progress
-    long double Frequency = 0; // Hz, one on and one off slice per period; 0: Run does nothing
-    long double Crumb = 0;     // 0..1, fraction of each period the drive is on
-    long double InterruptsPerSecond = 0; // rate of the refresh step
-    int32_t TicksPerInterrupt = 0; // refresh interval in ticks; <= 0 disables the refresh step
-    int64_t WantedTicks = 0;       // wanted rotation period in ticks
+    // A run is in progress.
+    bool Running = false;
+    // Drive frequency in Hz: one on and one off slice per period. While it
+    // is 0, Run does nothing.
+    long double Frequency = 0;
+    // Drive power 0..1: the fraction of each period that the drive is on.
+    long double Crumb = 0;
+    // Rate of the refresh step per second, as typed.
+    long double InterruptsPerSecond = 0;
+    // Refresh interval in ticks; 0 or less disables the refresh step.
+    int32_t TicksPerInterrupt = 0;
+    // Wanted rotation period in ticks.
+    int64_t WantedTicks = 0;
 };
 
 // Parameters holding the bounds' defaults (25 Hz, 50 %, 25 refresh steps and
@@ -139,7 +154,8 @@ public:
     // starts (after SetRunDown(true)), at refresh steps while ScreenDown(), and
     // when the run has ended. Handlers run from here may change
     // TRunLoop::Parameters and may call TRunLoop::ButtonRunClick() (which then
-    // only stops the run).
+    // only stops the run); a host that finds the port failed
+    // (TPortAccess::Failure) stops the run the same way.
     virtual void ProcessEvents() = 0;
 
     // True when Escape is down or was pressed since the last call. Asked once
