@@ -11,7 +11,8 @@
 //                         deadline (0: the run loop's busy wait, 1: the
 //                         clock_nanosleep loop); Wait* is when the wait
 //                         returned, Edge* when the next control word reached
-//                         the port; DriftNs is the last deadline's distance
+//                         the port; Over10us the share of edges more than
+//                         10 us late; DriftNs the last deadline's distance
 //                         from the ideal schedule
 //   Goals                 the figures the goals compare (ReadNs is the
 //                         processor time of one counter read), as ratios
@@ -307,6 +308,9 @@ void SliceLateness(benchmark::State& State) {
     State.counters["EdgeP999"] = Percentile(L.Edge, 0.999);
     State.counters["EdgeMax"] = Percentile(L.Edge, 1);
     State.counters["DriftNs"] = double(L.MaxDriftNs);
+    const auto Late =
+        std::count_if(L.Edge.begin(), L.Edge.end(), [](int64_t Ns) { return Ns > 10'000; });
+    State.counters["Over10us"] = L.Edge.empty() ? 0 : double(Late) / double(L.Edge.size());
 }
 BENCHMARK(SliceLateness)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
