@@ -15,12 +15,13 @@ function(vortel_library name)
     target_link_libraries(vortel_${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
-# vortel_tests(<name> [GUI] [DEPENDS <targets>...])
+# vortel_tests(<name> [GUI] [SERIAL] [DEPENDS <targets>...])
 # Builds tests/<name>/*.cpp into the test program test_<name> and registers
 # its cases with CTest. GUI tests get a QApplication, the others a
-# QCoreApplication; all run on the offscreen platform.
+# QCoreApplication; all run on the offscreen platform. SERIAL cases run alone,
+# for tests that time a real-time process and must not share the processor.
 function(vortel_tests name)
-    cmake_parse_arguments(ARG "GUI" "" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;SERIAL" "" "DEPENDS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp
          ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h)
     add_executable(test_${name} ${sources})
@@ -30,10 +31,14 @@ function(vortel_tests name)
         target_link_libraries(test_${name} PRIVATE vortel_testmain)
     endif()
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPENDS})
+    set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORTEL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+    if(ARG_SERIAL)
+        list(APPEND properties RUN_SERIAL TRUE)
+    endif()
     gtest_discover_tests(test_${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORTEL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+        PROPERTIES ${properties})
 endfunction()
 
 # vortel_benchmark(<source> [DEPENDS <targets>...])

@@ -221,7 +221,7 @@ QString ReadoutHeader(bool Csv) {
         return QStringLiteral("count,time_s,rotations,rps,correction,crumb");
     return Padded(QStringLiteral("count"), 10) + Padded(QStringLiteral("time [s]"), 16) +
            Padded(QStringLiteral("rotations"), 11) + Padded(QStringLiteral("rps"), 18) +
-           Padded(QStringLiteral("correction"), 24) + Padded(QStringLiteral("crumb [%]"), 20);
+           Padded(QStringLiteral("correction [%]"), 24) + Padded(QStringLiteral("crumb [%]"), 20);
 }
 
 QString ReadoutLine(const TRunReadouts& Readouts, bool Csv) {

@@ -93,7 +93,7 @@ TRunReadouts TRunLoop::Readouts() const {
     R.RotationsPerSecond = R.HasRotationRate ? static_cast<long double>(S.TickRate) /
                                                    static_cast<long double>(S.RotationPeriod)
                                              : 0;
-    R.Correction = S.Step / static_cast<long double>(S.TickRate);
+    R.Correction = static_cast<long double>(S.Step) * 100;
     R.Crumb = Parameters.Crumb;
     return R;
 }

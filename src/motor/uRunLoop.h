@@ -128,7 +128,7 @@ struct TRunReadouts {
     int32_t Rotations;              // rotations counted (LabelStatCount)
     bool HasRotationRate;           // a rotation period is known; only then show RotationsPerSecond
     long double RotationsPerSecond; // TickRate / RotationPeriod (EditRPS)
-    long double Correction;         // Step / TickRate (EditDif)
+    long double Correction;         // Step in percent of the drive power (EditDif)
     long double Crumb;              // current drive power 0..1 (ShowCrumbText, ShowCrumbPosition)
 };
 

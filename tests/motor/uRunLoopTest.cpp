@@ -440,7 +440,7 @@ TEST_F(RunLoop, ReadoutsOfARefreshStep) {
     EXPECT_EQ(First.ElapsedMicroseconds, 50'000);
     EXPECT_EQ(First.Rotations, 0);
     EXPECT_FALSE(First.HasRotationRate);
-    EXPECT_DOUBLE_EQ(double(First.Correction), -0.001 / Rate); // Step of a 100-tick shortfall
+    EXPECT_DOUBLE_EQ(double(First.Correction), -0.1); // percent: Step of a 100-tick shortfall
     EXPECT_EQ(First.Crumb, 0.5L);
 
     const TRunReadouts& Last = Host.Shown.back();
@@ -449,7 +449,7 @@ TEST_F(RunLoop, ReadoutsOfARefreshStep) {
     EXPECT_EQ(Last.Rotations, 2);
     EXPECT_TRUE(Last.HasRotationRate);
     EXPECT_EQ(Last.RotationsPerSecond, 10); // rotations at 50 and 150
-    EXPECT_DOUBLE_EQ(double(Last.Correction), -0.0005 / Rate);
+    EXPECT_DOUBLE_EQ(double(Last.Correction), -0.05);
 }
 
 TEST_F(RunLoop, NoRefreshStepWithoutAPositiveInterval) {
