@@ -1,5 +1,6 @@
 // Entry of vortel, the main window program.
 
+#include "app/uCommandLine.h"
 #include "app/uMain.h"
 #include "app/uMsgBox.h"
 #include "app/uProgramLog.h"
@@ -33,23 +34,12 @@ int main(int argc, char** argv) {
     Parser.setApplicationDescription(
         QStringLiteral("Drives a motor on a serial port's DTR and RTS lines and measures how fast "
                        "it turns. The default back end is the simulated motor."));
-    const QCommandLineOption HelpOption = Parser.addHelpOption();
-    const QCommandLineOption VersionOption = Parser.addVersionOption();
+    Parser.addHelpOption();
+    Parser.addVersionOption();
     AddPortOptions(Parser);
     AddLogOption(Parser);
-    if (!Parser.parse(QApplication::arguments())) {
-        Err << "vortel: " << Parser.errorText() << "\nTry 'vortel --help'.\n";
+    if (!ParseCommandLine(Parser, QStringLiteral("vortel"), Err))
         return 2;
-    }
-    if (Parser.isSet(HelpOption))
-        Parser.showHelp(0);
-    if (Parser.isSet(VersionOption))
-        Parser.showVersion();
-    if (!Parser.positionalArguments().isEmpty()) {
-        Err << "vortel: unexpected argument \"" << Parser.positionalArguments().first()
-            << "\"\nTry 'vortel --help'.\n";
-        return 2;
-    }
     TPortOptions Options;
     const QString OptionProblem = ReadPortOptions(Parser, Options);
     if (!OptionProblem.isEmpty()) {

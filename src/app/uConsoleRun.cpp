@@ -1,4 +1,5 @@
 #include "app/uConsoleRun.h"
+#include "app/uCommandLine.h"
 
 #include "app/uProgramLog.h"
 #include "app/uReadoutText.h"
@@ -207,13 +208,8 @@ QString ReadConsoleOptions(const QCommandLineParser& Parser, TConsoleOptions& Op
 }
 
 TRunParameters ConsoleRunParameters(const TConsoleOptions& Options, int64_t TickRate) {
-    TRunParameters Parameters;
-    Parameters.Frequency = Options.Frequency;
-    Parameters.Crumb = CrumbFromPercent(Options.CrumbPercent);
-    Parameters.InterruptsPerSecond = Options.InterruptsPerSecond;
-    Parameters.TicksPerInterrupt = TicksPerInterruptFor(Options.InterruptsPerSecond, TickRate);
-    Parameters.WantedTicks = WantedTicksFor(Options.RotationsPerSecond, TickRate);
-    return Parameters;
+    return RunParametersFor(Options.Frequency, Options.CrumbPercent, Options.InterruptsPerSecond,
+                            Options.RotationsPerSecond, TickRate);
 }
 
 QString ReadoutHeader(bool Csv) {
@@ -249,23 +245,11 @@ int RunConsole(QTextStream& Out, QTextStream& Err) {
                        "back end is the simulated motor.\n\nExit status: 0 when the run ended "
                        "(its time was up, or SIGINT or SIGTERM), 1 when the port cannot be "
                        "used, 2 for a bad command line."));
-    const QCommandLineOption HelpOption = Parser.addHelpOption();
-    const QCommandLineOption VersionOption = Parser.addVersionOption();
+    Parser.addHelpOption();
+    Parser.addVersionOption();
     AddConsoleOptions(Parser);
-
-    if (!Parser.parse(QCoreApplication::arguments())) {
-        Err << "vortel-cli: " << Parser.errorText() << "\nTry 'vortel-cli --help'.\n";
+    if (!ParseCommandLine(Parser, QStringLiteral("vortel-cli"), Err))
         return 2;
-    }
-    if (Parser.isSet(HelpOption))
-        Parser.showHelp(0);
-    if (Parser.isSet(VersionOption))
-        Parser.showVersion();
-    if (!Parser.positionalArguments().isEmpty()) {
-        Err << "vortel-cli: unexpected argument \"" << Parser.positionalArguments().first()
-            << "\"\nTry 'vortel-cli --help'.\n";
-        return 2;
-    }
 
     TConsoleOptions Options;
     const QString Problem = ReadConsoleOptions(Parser, Options);

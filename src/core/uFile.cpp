@@ -257,31 +257,10 @@ bool TFile::CopyTargetInto(const QString& Path) {
         if (Source < 0) {
             Error = errno;
         } else {
-            if (ftruncate(FHandle, 0) != 0)
+            if (ftruncate(FHandle, 0) != 0 || lseek(FHandle, 0, SEEK_SET) != 0)
                 Error = errno;
-            std::unique_ptr<char[]> Block(new char[FileBufferSize]);
-            for (off_t Offset = 0; Error == 0;) {
-                const ssize_t Read = read(Source, Block.get(), FileBufferSize);
-                if (Read == 0)
-                    break;
-                if (Read < 0) {
-                    if (errno != EINTR)
-                        Error = errno;
-                    continue;
-                }
-                for (ssize_t Done = 0; Done < Read && Error == 0;) {
-                    const ssize_t Written =
-                        pwrite(FHandle, Block.get() + Done, Read - Done, Offset);
-                    if (Written > 0) {
-                        Done += Written;
-                        Offset += Written;
-                    } else if (Written == 0) {
-                        Error = EIO;
-                    } else if (errno != EINTR) {
-                        Error = errno;
-                    }
-                }
-            }
+            if (Error == 0)
+                Error = CopyDescriptorContent(Source, FHandle);
             close(Source);
             if (Error == 0)
                 return true;

@@ -112,26 +112,8 @@ int CopyOnce(const QString& Source, const QString& Dest, bool FailIfExists) {
     int Error = 0;
     if (fchmod(To, Info.st_mode & 07777) != 0)
         Error = errno;
-    const std::unique_ptr<char[]> Block(new char[FileBufferSize]);
-    while (Error == 0) {
-        const ssize_t Read = read(From, Block.get(), FileBufferSize);
-        if (Read == 0)
-            break;
-        if (Read < 0) {
-            if (errno != EINTR)
-                Error = errno;
-            continue;
-        }
-        for (ssize_t Done = 0; Done < Read && Error == 0;) {
-            const ssize_t Written = write(To, Block.get() + Done, Read - Done);
-            if (Written > 0)
-                Done += Written;
-            else if (Written == 0)
-                Error = EIO;
-            else if (errno != EINTR)
-                Error = errno;
-        }
-    }
+    if (Error == 0)
+        Error = CopyDescriptorContent(From, To);
     close(From);
     if (Error == 0 && fsync(To) != 0)
         Error = errno;
@@ -545,6 +527,29 @@ void SyncParentDir(const QString& Path) {
     if (Handle >= 0) {
         fsync(Handle);
         close(Handle);
+    }
+}
+
+int CopyDescriptorContent(int From, int To) {
+    const std::unique_ptr<char[]> Block(new char[FileBufferSize]);
+    for (;;) {
+        const ssize_t Read = read(From, Block.get(), FileBufferSize);
+        if (Read == 0)
+            return 0;
+        if (Read < 0) {
+            if (errno != EINTR)
+                return errno;
+            continue;
+        }
+        for (ssize_t Done = 0; Done < Read;) {
+            const ssize_t Written = write(To, Block.get() + Done, Read - Done);
+            if (Written > 0)
+                Done += Written;
+            else if (Written == 0)
+                return EIO;
+            else if (errno != EINTR)
+                return errno;
+        }
     }
 }
 

@@ -221,6 +221,10 @@ QString FollowLink(const QString& Path);
 int CreateTempFileBeside(const QString& Target, QString& TempName);
 // Flushes the changed entries of the folder that holds Path to disk.
 void SyncParentDir(const QString& Path);
+// Copies what the descriptor From reads, up to its end, to To at To's current
+// position, in blocks of FileBufferSize. Returns 0, or the errno of the first
+// failure (EIO when To takes no more bytes).
+int CopyDescriptorContent(int From, int To);
 
 // File dialog filters: entries "Description (patterns)|patterns", joined by
 // "|". FilterToQt gives the form QFileDialog takes.

@@ -50,14 +50,21 @@ long double CrumbFromPercent(long double Percent) {
     return Percent / 100;
 }
 
-TRunParameters DefaultRunParameters(int64_t TickRate) {
+TRunParameters RunParametersFor(long double Frequency, long double CrumbPercent,
+                                long double InterruptsPerSecond, long double RotationsPerSecond,
+                                int64_t TickRate) {
     TRunParameters Parameters;
-    Parameters.Frequency = FrequencyBounds.Default;
-    Parameters.Crumb = CrumbFromPercent(CrumbPercentBounds.Default);
-    Parameters.InterruptsPerSecond = InterruptsBounds.Default;
-    Parameters.TicksPerInterrupt = TicksPerInterruptFor(InterruptsBounds.Default, TickRate);
-    Parameters.WantedTicks = WantedTicksFor(RotationsBounds.Default, TickRate);
+    Parameters.Frequency = Frequency;
+    Parameters.Crumb = CrumbFromPercent(CrumbPercent);
+    Parameters.InterruptsPerSecond = InterruptsPerSecond;
+    Parameters.TicksPerInterrupt = TicksPerInterruptFor(InterruptsPerSecond, TickRate);
+    Parameters.WantedTicks = WantedTicksFor(RotationsPerSecond, TickRate);
     return Parameters;
+}
+
+TRunParameters DefaultRunParameters(int64_t TickRate) {
+    return RunParametersFor(FrequencyBounds.Default, CrumbPercentBounds.Default,
+                            InterruptsBounds.Default, RotationsBounds.Default, TickRate);
 }
 
 TSliceTable ComputeSlices(long double Frequency, long double Crumb, int64_t TickRate) {

@@ -84,8 +84,14 @@ struct TRunParameters {
     int64_t WantedTicks = 0;
 };
 
-// Parameters holding the bounds' defaults (25 Hz, 50 %, 25 refresh steps and
-// 5 wanted rotations per second), the tick values computed for TickRate.
+// Parameters for the typed values (each within its bounds), the tick values
+// computed for TickRate; not running.
+TRunParameters RunParametersFor(long double Frequency, long double CrumbPercent,
+                                long double InterruptsPerSecond, long double RotationsPerSecond,
+                                int64_t TickRate);
+
+// RunParametersFor the bounds' defaults (25 Hz, 50 %, 25 refresh steps and 5
+// wanted rotations per second).
 TRunParameters DefaultRunParameters(int64_t TickRate);
 
 // ---------------------------------------------------------------------------
