@@ -50,6 +50,26 @@ constexpr std::array<TMark, 15> Marks = {{
 
 constexpr int64_t MaxTransfer = int64_t(1) << 30;
 
+// Moves Count bytes between Bytes and the file at Offset with Op (pread or
+// pwrite), going on after partial and interrupted transfers, stopping early
+// when a transfer moves nothing. Done is the bytes moved; the result is 0 or
+// the errno of the failure.
+template <typename TBytes, typename TOp>
+int TransferAt(TOp Op, int Handle, TBytes* Bytes, int64_t Count, int64_t Offset, int64_t& Done) {
+    Done = 0;
+    while (Done < Count) {
+        const ssize_t Moved =
+            Op(Handle, Bytes + Done, std::min(Count - Done, MaxTransfer), Offset + Done);
+        if (Moved > 0)
+            Done += Moved;
+        else if (Moved == 0)
+            return 0;
+        else if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
 void DebugLine(const QString& Line) {
     MainLogAdd(Line, mlDebug);
 }
@@ -327,23 +347,8 @@ bool TFile::Seek(int64_t Pos) {
 bool TFile::RawRead(void* Buf, int64_t Count) {
     char* Bytes = static_cast<char*>(Buf);
     int64_t Done = 0;
-    for (;;) {
-        Done = 0;
-        int Error = 0;
-        while (Done < Count) {
-            const ssize_t Read = pread(FHandle, Bytes + Done, std::min(Count - Done, MaxTransfer),
-                                       FFileBegin + FFilePos + Done);
-            if (Read > 0)
-                Done += Read;
-            else if (Read == 0)
-                break;
-            else if (errno != EINTR) {
-                Error = errno;
-                break;
-            }
-        }
-        if (Error == 0)
-            break;
+    while (const int Error =
+               TransferAt(pread, FHandle, Bytes, Count, FFileBegin + FFilePos, Done)) {
         if (!Retry(Error)) {
             FFilePos += Done;
             return false;
@@ -365,24 +370,8 @@ bool TFile::RawRead(void* Buf, int64_t Count) {
 bool TFile::RawWrite(const void* Buf, int64_t Count) {
     const char* Bytes = static_cast<const char*>(Buf);
     int64_t Done = 0;
-    for (;;) {
-        Done = 0;
-        int Error = 0;
-        while (Done < Count) {
-            const ssize_t Written =
-                pwrite(FHandle, Bytes + Done, std::min(Count - Done, MaxTransfer),
-                       FFileBegin + FFilePos + Done);
-            if (Written > 0)
-                Done += Written;
-            else if (Written == 0)
-                break;
-            else if (errno != EINTR) {
-                Error = errno;
-                break;
-            }
-        }
-        if (Error == 0)
-            break;
+    while (const int Error =
+               TransferAt(pwrite, FHandle, Bytes, Count, FFileBegin + FFilePos, Done)) {
         if (!Retry(Error)) {
             FWriteFailed = true;
             FFilePos += Done;
