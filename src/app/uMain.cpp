@@ -4,6 +4,7 @@
 #include "app/uReadoutText.h"
 #include "app/uTypedNumber.h"
 #include "core/uLogger.h"
+#include "core/uMath.h"
 #include "core/uMsg.h"
 #include "core/uStrings.h"
 #include "core/uTime.h"
@@ -22,7 +23,6 @@
 #include <QSlider>
 #include <QStatusBar>
 
-#include <cmath>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -348,7 +348,7 @@ void TfMain::ShowCrumbText() {
 
 void TfMain::ShowCrumbPosition() {
     const QSignalBlocker Blocker(TrackBarPower);
-    TrackBarPower->setValue(static_cast<int>(std::nearbyintl(FRunLoop.Parameters.Crumb * 100)));
+    TrackBarPower->setValue(RoundToInt(FRunLoop.Parameters.Crumb * 100));
 }
 
 void TfMain::ProcessEvents() {

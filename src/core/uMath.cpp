@@ -42,16 +42,28 @@ bool AllocByExpT(T OldSize, T& NewSize) noexcept {
     return OldSize > NewSize && NewSize == 0;
 }
 
+// X rounded to nearest, ties to even, saturated to T's limits; NaN gives 0.
+template <typename T>
+T RoundToIntT(long double X) {
+    if (std::isnan(X))
+        return 0;
+    // The limits as long double: the largest is 2^(n-1) - 1, exact in 64 bits of mantissa.
+    constexpr long double Largest = static_cast<long double>(std::numeric_limits<T>::max());
+    constexpr long double Smallest = static_cast<long double>(std::numeric_limits<T>::min());
+    if (X >= Largest)
+        return std::numeric_limits<T>::max();
+    if (X <= Smallest)
+        return std::numeric_limits<T>::min();
+    return static_cast<T>(std::nearbyintl(X));
+}
+
 } // namespace
 
 int32_t RoundToInt(long double X) {
-    if (std::isnan(X))
-        return 0;
-    if (X >= 2147483647.0L)
-        return std::numeric_limits<int32_t>::max();
-    if (X <= -2147483648.0L)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(std::nearbyintl(X));
+    return RoundToIntT<int32_t>(X);
+}
+int64_t RoundToInt64(long double X) {
+    return RoundToIntT<int64_t>(X);
 }
 
 int32_t RoundDiv(int32_t A, int32_t B) {

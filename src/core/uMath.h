@@ -15,6 +15,8 @@
 // X rounded to the nearest 32-bit integer, ties to even; saturates at the
 // 32-bit limits. NaN gives 0.
 int32_t RoundToInt(long double X);
+// The same on 64 bits.
+int64_t RoundToInt64(long double X);
 
 // (A - half) / B for negative A, else (A + half) / B.
 int32_t RoundDiv(int32_t A, int32_t B);

@@ -5,24 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <limits>
 
 namespace {
 
 std::atomic<bool> StopRequest{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
-
-// X rounded to nearest, ties to even; saturates at the 64-bit limits, NaN gives 0.
-int64_t RoundToInt64(long double X) {
-    if (std::isnan(X))
-        return 0;
-    if (X >= 9223372036854775807.0L)
-        return std::numeric_limits<int64_t>::max();
-    if (X <= -9223372036854775808.0L)
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(std::nearbyintl(X));
-}
 
 // A + B with the counter's two's-complement wrap.
 int64_t AddTicks(int64_t A, int64_t B) {

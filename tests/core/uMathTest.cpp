@@ -64,6 +64,11 @@ TEST(RoundToInt, RoundsHalfToEvenAndSaturates) {
     for (const Case& C : Cases)
         EXPECT_EQ(RoundToInt(C.X), C.Expected) << static_cast<double>(C.X);
     EXPECT_EQ(RoundToInt(std::numeric_limits<long double>::quiet_NaN()), 0);
+    EXPECT_EQ(RoundToInt64(2.5L), 2);
+    EXPECT_EQ(RoundToInt64(-3.5L), -4);
+    EXPECT_EQ(RoundToInt64(1e30L), MaxS8);
+    EXPECT_EQ(RoundToInt64(-1e30L), MinS8);
+    EXPECT_EQ(RoundToInt64(std::numeric_limits<long double>::quiet_NaN()), 0);
 }
 
 TEST(CalcShr, IsTheCeilingOfTheBinaryLogarithm) {
